@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 using namespace qoz::cirra;
 
@@ -188,6 +189,8 @@ private Q_SLOTS:
     void badBrokerInput_data();
     void badBrokerInput();
     void brokerRestartAndKill();
+    void unusableSettings_data();
+    void unusableSettings();
     void tlsBroker_data();
     void tlsBroker();
 
@@ -227,6 +230,12 @@ void tst_Federation::records_data()
                                       << false;
     QTest::newRow("device name with a newline")
         << "kz/alice/presence/i1" << QByteArray(presence).replace("Desk", "De\\nsk") << false;
+    QTest::newRow("documents that are not flat texts")
+        << "kz/alice/presence/i1" << QByteArray(presence).replace("\"online\":true}]", "\"online\":true,\"tags\":[{\"uuid\":{}}]}]")
+        << false;
+    QTest::newRow("message from another user")
+        << "kz/alice/msg/i1"
+        << QByteArray(R"({"v":1,"user":"alice","id":"m1","to":"d1","message":{"from":{"user_id":"carol"}}})") << false;
     QTest::newRow("unknown kind") << "kz/alice/files/i1" << presence << false;
     QTest::newRow("deeper topic") << "kz/alice/presence/i1/x" << presence << false;
     QTest::newRow("message") << "kz/alice/msg/i1"
@@ -512,6 +521,50 @@ void tst_Federation::brokerRestartAndKill()
     // A killed cirrad: the broker's last will marks its device offline within the keep-alive.
     m_a->kill();
     QTRY_COMPARE_WITH_TIMEOUT(m_shellB->status(QStringLiteral("devA")), 0, kRemoteMs);
+}
+
+void tst_Federation::unusableSettings_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("inConfigFile");
+    QTest::addColumn<int>("credentialsMode"); // 0: no file
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("credentials readable by others") << "mqtt://127.0.0.1:1" << false << 0644 << false;
+    QTest::newRow("no credentials") << "mqtt://127.0.0.1:1" << false << 0 << false;
+    QTest::newRow("password in the URL") << "mqtt://alice:secret@127.0.0.1:1" << false << 0600 << false;
+    QTest::newRow("other scheme") << "http://127.0.0.1:1" << false << 0600 << false;
+    QTest::newRow("config file, no credentials: alone") << "mqtt://127.0.0.1:1" << true << 0 << true;
+    QTest::newRow("unreachable broker: alone") << "mqtt://127.0.0.1:1" << false << 0600 << true;
+}
+
+void tst_Federation::unusableSettings()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, inConfigFile);
+    QFETCH(int, credentialsMode);
+    QFETCH(bool, runs);
+    KCirradProcess cirrad;
+    if (credentialsMode != 0) {
+        QVERIFY(writeCredentials(cirrad));
+        QVERIFY(::chmod(QFile::encodeName(cirrad.stateDir() + QStringLiteral("/broker-credentials")).constData(),
+                        mode_t(credentialsMode))
+                == 0);
+    }
+    QStringList args;
+    if (inConfigFile) {
+        QFile config(cirrad.stateDir() + QStringLiteral("/cirrad.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly) && config.write("broker=" + url.toUtf8() + "\n") > 0);
+    } else {
+        args << QStringLiteral("--broker") << url;
+    }
+    cirrad.setSocketPath(m_sockets.filePath(QStringLiteral("settings.sock")));
+    QCOMPARE(cirrad.start(args), runs);
+    if (!runs) {
+        QVERIFY(cirrad.waitForExit(5000));
+        QCOMPARE(cirrad.process().exitCode(), 2);
+        // Whatever is wrong is named, the password never.
+        QVERIFY(!cirrad.output().contains("secret"));
+    }
 }
 
 void tst_Federation::tlsBroker_data()
