@@ -1,0 +1,625 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// SPDX-FileCopyrightText: 2026 The libkzelvaworkarea developers
+//
+// Two "machines" (two cirrads, each with its own socket and state) joined by
+// a real mosquitto on loopback: what a shell on one sees of the other, the
+// broker's refusals of another user, bad records from the broker, and the
+// broker or a cirrad going away.
+#include "kcirraclient.h"
+#include "kcirradprocess.h"
+#include "kcirrafederationrecord.h"
+#include "kcirramqttclient.h"
+#include "kmosquittoprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+using namespace qoz::cirra;
+
+namespace {
+
+constexpr int kRemoteMs = 20000;
+
+KCirraRecord ipc(const std::string &method, std::map<std::string, std::string> args)
+{
+    CirraIpcArg arg;
+    arg.method = method;
+    arg.argMap = std::move(args);
+    return KCirraRecord::make(arg);
+}
+
+std::string compact(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// One shell of a device, speaking to its machine's cirrad.
+class Shell
+{
+public:
+    Shell(const QString &socket, const std::string &device)
+        : m_client(socket)
+    {
+        CirraHello h;
+        h.protocolVersion = KCirraRecords::kProtocolVersion;
+        h.appName = "tst_federation";
+        h.appVersion = "1.0";
+        h.userId = "alice";
+        h.deviceId = device;
+        h.deviceName = "Desk " + device;
+        h.abilities = {"sync_file_tag"};
+        m_open = m_client.open(h);
+    }
+    bool isOpen() const { return m_open; }
+
+    int call(const std::string &method, std::map<std::string, std::string> args, QJsonObject *answer = nullptr)
+    {
+        CirraReply reply;
+        KCirraRecord record;
+        if (!m_client.call(QStringLiteral("cirraIpcCall"), ipc(method, std::move(args)), &reply, &record) || !reply.ok)
+            return -1;
+        const auto *result = record.as<CirraIpcResult>();
+        if (answer)
+            *answer = QJsonDocument::fromJson(QByteArray::fromStdString(result->resultString)).object();
+        return result->state;
+    }
+    QJsonObject device(const QString &id)
+    {
+        QJsonObject answer;
+        call("getSoftBussDeviceList", {{"status", "0"}}, &answer);
+        for (const QJsonValue &d :
+             answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("devices")).toArray()) {
+            if (d.toObject().value(QStringLiteral("device_id")).toString() == id)
+                return d.toObject();
+        }
+        return {};
+    }
+    int status(const QString &id) { return device(id).value(QStringLiteral("status")).toInt(-1); }
+    // A SoftBus request; the data of its result event.
+    QJsonObject softBus(int ability, int action, const QJsonObject &data)
+    {
+        const QJsonObject content{{QStringLiteral("cobId"), QStringLiteral("0")},
+                                  {QStringLiteral("operation"), QJsonObject{{QStringLiteral("ability"), ability},
+                                                                            {QStringLiteral("action"), action}}},
+                                  {QStringLiteral("data"), QString::fromStdString(compact(data))}};
+        if (call("requestSoftBusCommunicator", {{"__method__", "send"}, {"content", compact(content)}}) != 0)
+            return {};
+        QJsonObject event;
+        return nextEvent(QStringLiteral("send"), &event) ? parse(event) : QJsonObject();
+    }
+    bool listen(int ability, int action)
+    {
+        const QJsonObject op{{QStringLiteral("ability"), ability}, {QStringLiteral("action"), action}};
+        return call("requestSoftBusCommunicator", {{"__method__", "listenMessage"}, {"operation", compact(op)}}) == 0;
+    }
+    // The next notice of a listen: its data, a JSON array.
+    QJsonArray notice(int timeoutMs = kRemoteMs)
+    {
+        QJsonObject event;
+        if (!nextEvent(QStringLiteral("listenMessage"), &event, timeoutMs))
+            return {};
+        const QJsonObject content =
+            QJsonDocument::fromJson(event.value(QStringLiteral("__return__")).toString().toUtf8()).object();
+        return QJsonDocument::fromJson(content.value(QStringLiteral("data")).toString().toUtf8()).array();
+    }
+
+private:
+    static QJsonObject parse(const QJsonObject &event)
+    {
+        const QJsonObject content =
+            QJsonDocument::fromJson(event.value(QStringLiteral("__return__")).toString().toUtf8()).object();
+        return QJsonDocument::fromJson(content.value(QStringLiteral("data")).toString().toUtf8()).object();
+    }
+    bool nextEvent(const QString &method, QJsonObject *event, int timeoutMs = 5000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        const QByteArray prefix = "act=broadcast&force=true&SoftBusEvent=";
+        for (;;) {
+            for (const CirraEvent &e : m_client.takeEvents()) {
+                const QByteArray text = QByteArray::fromStdString(e.text);
+                if (!text.startsWith(prefix))
+                    continue;
+                *event = QJsonDocument::fromJson(QByteArray::fromBase64(text.mid(prefix.size()))).object();
+                if (event->value(QStringLiteral("__method__")).toString() == method)
+                    return true;
+            }
+            if (deadline.hasExpired() || !m_client.waitForEvents(1, int(qMax<qint64>(1, deadline.remainingTime()))))
+                return false;
+        }
+    }
+
+    KCirraClient m_client;
+    bool m_open = false;
+};
+
+// A raw broker client of the test, with any account.
+// Alice's broker account, in a file of mode 0600 in the cirrad's config folder.
+bool writeCredentials(KCirradProcess &cirrad)
+{
+    QFile credentials(cirrad.stateDir() + QStringLiteral("/broker-credentials"));
+    if (!credentials.open(QIODevice::WriteOnly) || credentials.write("user=alice\npassword=secret-a\n") <= 0)
+        return false;
+    return credentials.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+class RawClient
+{
+public:
+    RawClient(int port, const QString &user, const QString &password)
+    {
+        KCirraMqttClient::Options o;
+        o.host = QStringLiteral("127.0.0.1");
+        o.port = port;
+        o.userName = user;
+        o.password = password;
+        o.clientId = QStringLiteral("tst-") + user;
+        client = new KCirraMqttClient(o);
+        client->start();
+    }
+    ~RawClient() { delete client; }
+    bool waitConnected()
+    {
+        QSignalSpy spy(client, &KCirraMqttClient::connected);
+        return client->isConnected() || spy.wait(5000);
+    }
+    KCirraMqttClient *client;
+};
+
+} // namespace
+
+class tst_Federation : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void records_data();
+    void records();
+    void init();
+    void cleanup();
+    void acrossMachines_data();
+    void acrossMachines();
+    void otherUserRefused_data();
+    void otherUserRefused();
+    void badBrokerInput_data();
+    void badBrokerInput();
+    void brokerRestartAndKill();
+    void unusableSettings_data();
+    void unusableSettings();
+    void tlsBroker_data();
+    void tlsBroker();
+
+private:
+    bool startMachine(KCirradProcess &cirrad, const QString &name);
+    QJsonObject federation(KCirradProcess &cirrad);
+
+    QTemporaryDir m_sockets;
+    std::unique_ptr<KMosquittoProcess> m_broker;
+    std::unique_ptr<KCirradProcess> m_a;
+    std::unique_ptr<KCirradProcess> m_b;
+    std::unique_ptr<Shell> m_shellA;
+    std::unique_ptr<Shell> m_shellB;
+};
+
+void tst_Federation::records_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("accepted");
+    const QByteArray presence =
+        R"({"v":1,"user":"alice","instance":"i1","online":true,"devices":[{"device_id":"d1","device_name":"Desk","online":true}]})";
+    QTest::newRow("presence") << "kz/alice/presence/i1" << presence << true;
+    QTest::newRow("cleared presence") << "kz/alice/presence/i1" << QByteArray() << true;
+    QTest::newRow("not JSON") << "kz/alice/presence/i1" << QByteArray("online!") << false;
+    QTest::newRow("JSON array") << "kz/alice/presence/i1" << QByteArray("[1]") << false;
+    QTest::newRow("too large") << "kz/alice/presence/i1" << QByteArray(KCirraFederationRecord::kMaxPayload + 1, ' ')
+                               << false;
+    QTest::newRow("other version") << "kz/alice/presence/i1" << QByteArray(presence).replace("\"v\":1", "\"v\":2")
+                                   << false;
+    QTest::newRow("no version") << "kz/alice/presence/i1" << QByteArray(presence).replace("\"v\":1,", "") << false;
+    QTest::newRow("topic of another user") << "kz/carol/presence/i1" << presence << false;
+    QTest::newRow("payload names another user")
+        << "kz/alice/presence/i1" << QByteArray(presence).replace("\"user\":\"alice\"", "\"user\":\"carol\"") << false;
+    QTest::newRow("presence of another instance") << "kz/alice/presence/i2" << presence << false;
+    QTest::newRow("unsafe device id") << "kz/alice/presence/i1" << QByteArray(presence).replace("\"d1\"", "\"../d1\"")
+                                      << false;
+    QTest::newRow("device name with a newline")
+        << "kz/alice/presence/i1" << QByteArray(presence).replace("Desk", "De\\nsk") << false;
+    QTest::newRow("documents that are not flat texts")
+        << "kz/alice/presence/i1"
+        << QByteArray(presence).replace("\"online\":true}]", "\"online\":true,\"tags\":[{\"uuid\":{}}]}]") << false;
+    QTest::newRow("message from another user")
+        << "kz/alice/msg/i1"
+        << QByteArray(R"({"v":1,"user":"alice","id":"m1","to":"d1","message":{"from":{"user_id":"carol"}}})") << false;
+    QTest::newRow("unknown kind") << "kz/alice/files/i1" << presence << false;
+    QTest::newRow("deeper topic") << "kz/alice/presence/i1/x" << presence << false;
+    QTest::newRow("message") << "kz/alice/msg/i1"
+                             << QByteArray(R"({"v":1,"user":"alice","id":"m1","to":"d1","message":{"content":"hi"}})")
+                             << true;
+    QTest::newRow("message without id") << "kz/alice/msg/i1"
+                                        << QByteArray(R"({"v":1,"user":"alice","to":"d1","message":{}})") << false;
+    QTest::newRow("message to an unsafe id")
+        << "kz/alice/msg/i1" << QByteArray(R"({"v":1,"user":"alice","id":"m1","to":"","message":{}})") << false;
+    QTest::newRow("rename") << "kz/alice/cmd/i1"
+                            << QByteArray(
+                                   R"({"v":1,"user":"alice","id":"c1","op":"rename","device":"d1","name":"New"})")
+                            << true;
+    QTest::newRow("rename without a name")
+        << "kz/alice/cmd/i1" << QByteArray(R"({"v":1,"user":"alice","id":"c1","op":"rename","device":"d1"})") << false;
+    QTest::newRow("unknown command") << "kz/alice/cmd/i1"
+                                     << QByteArray(R"({"v":1,"user":"alice","id":"c1","op":"delete","device":"d1"})")
+                                     << false;
+}
+
+void tst_Federation::records()
+{
+    QFETCH(QString, topic);
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, accepted);
+    KCirraFederationRecord::Received r;
+    QString why;
+    QCOMPARE(KCirraFederationRecord::read(QStringLiteral("alice"), topic, payload, &r, &why), accepted);
+    QCOMPARE(why.isEmpty(), accepted);
+}
+
+bool tst_Federation::startMachine(KCirradProcess &cirrad, const QString &name)
+{
+    if (!writeCredentials(cirrad))
+        return false;
+    cirrad.setSocketPath(m_sockets.filePath(name));
+    QString error;
+    const bool ok = cirrad.start(
+        {QStringLiteral("--broker"), m_broker->url(), QStringLiteral("--broker-keepalive"), QStringLiteral("5")},
+        &error);
+    if (!ok)
+        qWarning("%s", qPrintable(error));
+    return ok;
+}
+
+QJsonObject tst_Federation::federation(KCirradProcess &cirrad)
+{
+    CirraIpcResult result;
+    cirrad.control(QStringLiteral("federation"), {}, &result);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(result.resultString)).object();
+}
+
+void tst_Federation::init()
+{
+    auto explain = qScopeGuard([this] {
+        if (QTest::currentTestFailed() && m_a && m_b)
+            qWarning("machine A:\n%s\nmachine B:\n%s\nbroker:\n%s", m_a->output().constData(),
+                     m_b->output().constData(), qPrintable(m_broker->log().right(2000)));
+    });
+    // A broker of its own per test: no retained record of an earlier test's instances.
+    m_broker = std::make_unique<KMosquittoProcess>();
+    m_broker->addUser(QStringLiteral("alice"), QStringLiteral("secret-a"));
+    m_broker->addUser(QStringLiteral("carol"), QStringLiteral("secret-c"));
+    QString error;
+    QVERIFY2(m_broker->start(&error), qPrintable(error));
+    m_a = std::make_unique<KCirradProcess>();
+    m_b = std::make_unique<KCirradProcess>();
+    QVERIFY(startMachine(*m_a, QStringLiteral("a.sock")));
+    QVERIFY(startMachine(*m_b, QStringLiteral("b.sock")));
+    m_shellA = std::make_unique<Shell>(m_a->socketPath(), "devA");
+    m_shellB = std::make_unique<Shell>(m_b->socketPath(), "devB");
+    QVERIFY(m_shellA->isOpen() && m_shellB->isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shellB->status(QStringLiteral("devA")) + m_shellA->status(QStringLiteral("devB")), 2,
+                              kRemoteMs);
+}
+
+void tst_Federation::cleanup()
+{
+    m_shellA.reset();
+    m_shellB.reset();
+    m_a.reset();
+    m_b.reset();
+    m_broker.reset();
+}
+
+void tst_Federation::acrossMachines_data()
+{
+    QTest::addColumn<QString>("step");
+    for (const char *step : {"documents", "rename", "force offline", "message A to B", "message B to A",
+                             "device list over SoftBus", "file to a device elsewhere refused"})
+        QTest::newRow(step) << QString::fromLatin1(step);
+}
+
+void tst_Federation::acrossMachines()
+{
+    QFETCH(QString, step);
+    Shell &a = *m_shellA;
+    Shell &b = *m_shellB;
+    if (step == QLatin1String("documents")) {
+        const QJsonArray tags{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("u1")},
+                                          {QStringLiteral("name"), QStringLiteral("Plan")},
+                                          {QStringLiteral("suffix"), QStringLiteral("txt")},
+                                          {QStringLiteral("type"), QStringLiteral("local")},
+                                          {QStringLiteral("ftype"), QStringLiteral("txt")}}};
+        QCOMPARE(
+            a.call("reportFileLabels", {{"tags", QJsonDocument(tags).toJson(QJsonDocument::Compact).toStdString()}}),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(b.device(QStringLiteral("devA")).value(QStringLiteral("Tags")).toArray().size(), 1,
+                                  kRemoteMs);
+        QCOMPARE(b.device(QStringLiteral("devA"))
+                     .value(QStringLiteral("Tags"))
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("name")),
+                 QStringLiteral("Plan"));
+    } else if (step == QLatin1String("rename")) {
+        const QJsonObject data{{QStringLiteral("device_id"), QStringLiteral("devA")},
+                               {QStringLiteral("device_name"), QStringLiteral("Kitchen")},
+                               {QStringLiteral("update_keys"), QJsonArray{QStringLiteral("device_name")}}};
+        QCOMPARE(b.call("updateSoftBussDeviceInfo", {{"data", compact(data)}}), 0);
+        // The owning machine takes the name and tells the others again.
+        QTRY_COMPARE_WITH_TIMEOUT(a.device(QStringLiteral("devA")).value(QStringLiteral("device_name")).toString(),
+                                  QStringLiteral("Kitchen"), kRemoteMs);
+        QCOMPARE(b.device(QStringLiteral("devA")).value(QStringLiteral("device_name")).toString(),
+                 QStringLiteral("Kitchen"));
+    } else if (step == QLatin1String("force offline")) {
+        QCOMPARE(b.call("forceOfflineSoftBussDevice", {{"device_id", "devA"}}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(a.status(QStringLiteral("devA")), 0, kRemoteMs);
+        QCOMPARE(b.status(QStringLiteral("devA")), 0);
+    } else if (step.startsWith(QLatin1String("message"))) {
+        const bool toB = step.endsWith(QLatin1Char('B'));
+        Shell &from = toB ? a : b;
+        Shell &to = toB ? b : a;
+        QVERIFY(to.listen(1, 6));
+        const QJsonObject answer =
+            from.softBus(1, 6,
+                         QJsonObject{{QStringLiteral("to"),
+                                      QJsonObject{{QStringLiteral("device_id"), QLatin1String(toB ? "devB" : "devA")}}},
+                                     {QStringLiteral("action"), QStringLiteral("chat")},
+                                     {QStringLiteral("content"), QString(QStringLiteral("hello ") + step)}});
+        QCOMPARE(answer.value(QStringLiteral("msg")).toString(), QStringLiteral("delivered"));
+        const QJsonArray got = to.notice();
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.at(0).toObject().value(QStringLiteral("content")).toString(), QStringLiteral("hello ") + step);
+        QCOMPARE(
+            got.at(0).toObject().value(QStringLiteral("from")).toObject().value(QStringLiteral("device_id")).toString(),
+            QLatin1String(toB ? "devA" : "devB"));
+    } else if (step.startsWith(QLatin1String("file"))) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("bytes") == 5);
+        file.close();
+        QCOMPARE(a.call("sendFileToDevice",
+                        {{"path", file.fileName().toStdString()}, {"deviceId", "devB"}, {"ownerId", "o1"}}),
+                 404);
+        QVERIFY(QDir(m_a->stateDir() + QStringLiteral("/relay")).entryList(QDir::NoDotAndDotDot).isEmpty());
+    } else {
+        const QJsonObject list = a.softBus(2, 2, {{QStringLiteral("status"), 1}});
+        QStringList online;
+        for (const QJsonValue &d :
+             list.value(QStringLiteral("data")).toObject().value(QStringLiteral("devices")).toArray())
+            online.append(d.toObject()
+                              .value(QStringLiteral("identify_info"))
+                              .toObject()
+                              .value(QStringLiteral("device_id"))
+                              .toString());
+        online.sort();
+        QCOMPARE(online, (QStringList{QStringLiteral("devA"), QStringLiteral("devB")}));
+    }
+}
+
+void tst_Federation::otherUserRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("presence") << "presence";
+    QTest::newRow("message") << "msg";
+    QTest::newRow("command") << "cmd";
+}
+
+void tst_Federation::otherUserRefused()
+{
+    // Carol's own account, naming Alice's topics: the broker refuses every message and shows her nothing.
+    QFETCH(QString, kind);
+    RawClient carol(m_broker->port(), QStringLiteral("carol"), QStringLiteral("secret-c"));
+    QVERIFY(carol.waitConnected());
+    QSignalSpy seen(carol.client, &KCirraMqttClient::received);
+    QSignalSpy acks(carol.client, &KCirraMqttClient::published);
+    carol.client->subscribe(QStringLiteral("kz/alice/#"), 1);
+    const QString instanceB = federation(*m_b).value(QStringLiteral("instance")).toString();
+    const QByteArray forged = KCirraFederationRecord::write(
+        {{QStringLiteral("id"), QStringLiteral("x1")},
+         {QStringLiteral("to"), QStringLiteral("devB")},
+         {QStringLiteral("op"), QStringLiteral("offline")},
+         {QStringLiteral("device"), QStringLiteral("devB")},
+         {QStringLiteral("message"), QJsonObject{{QStringLiteral("content"), QStringLiteral("forged")}}},
+         {QStringLiteral("instance"), instanceB},
+         {QStringLiteral("online"), false}},
+        QStringLiteral("alice"));
+    carol.client->publish(KCirraFederationRecord::topic(QStringLiteral("alice"), kind, instanceB), forged, 1, true);
+    QVERIFY(acks.wait(5000));
+    QCOMPARE(acks.at(0).at(1).toBool(), false);
+    // Alice's retained presence exists, yet nothing reaches Carol.
+    QVERIFY(!seen.wait(500));
+    QCOMPARE(m_shellA->status(QStringLiteral("devB")), 1);
+    QCOMPARE(federation(*m_b).value(QStringLiteral("rejected")).toInt(), 0);
+}
+
+void tst_Federation::badBrokerInput_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("rejected");
+    QTest::addColumn<int>("duplicates");
+    const QByteArray message =
+        R"({"v":1,"user":"alice","from":"x","id":"m-1","to":"devB","message":{"msg_id":"m-1","content":"once"}})";
+    QTest::newRow("non-JSON retained") << "presence" << QByteArray("not json") << 1 << 0;
+    QTest::newRow("too large") << "presence" << QByteArray(KCirraFederationRecord::kMaxPayload + 10, '{') << 1 << 0;
+    QTest::newRow("other protocol version")
+        << "presence" << QByteArray(R"({"v":7,"user":"alice","instance":"evil","online":true})") << 1 << 0;
+    QTest::newRow("forged user") << "presence"
+                                 << QByteArray(R"({"v":1,"user":"carol","instance":"evil","online":true})") << 1 << 0;
+    QTest::newRow("forged device of this machine")
+        << "presence"
+        << QByteArray(
+               R"({"v":1,"user":"alice","instance":"evil","online":true,"devices":[{"device_id":"devB","device_name":"Mine","online":false}]})")
+        << 1 << 0;
+    QTest::newRow("message to a device elsewhere")
+        << "msg" << QByteArray(message).replace("\"to\":\"devB\"", "\"to\":\"devA\"") << 1 << 0;
+    QTest::newRow("message delivered twice") << "msg" << message << 0 << 1;
+}
+
+void tst_Federation::badBrokerInput()
+{
+    // Alice's own account (a broken or hostile cirrad of hers): the receiving cirrad checks what it gets.
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, rejected);
+    QFETCH(int, duplicates);
+    RawClient raw(m_broker->port(), QStringLiteral("alice"), QStringLiteral("secret-a"));
+    QVERIFY(raw.waitConnected());
+    QVERIFY(m_shellB->listen(1, 6));
+    const QString instanceB = federation(*m_b).value(QStringLiteral("instance")).toString();
+    const QString topic = KCirraFederationRecord::topic(
+        QStringLiteral("alice"), kind, kind == QLatin1String("presence") ? QStringLiteral("evil") : instanceB);
+    QSignalSpy acks(raw.client, &KCirraMqttClient::published);
+    for (int i = 0; i < 1 + duplicates; ++i)
+        raw.client->publish(topic, payload, 1, kind == QLatin1String("presence"));
+    QTRY_COMPARE_WITH_TIMEOUT(federation(*m_b).value(QStringLiteral("rejected")).toInt()
+                                  + federation(*m_b).value(QStringLiteral("duplicates")).toInt(),
+                              rejected + duplicates, kRemoteMs);
+    QCOMPARE(federation(*m_b).value(QStringLiteral("duplicates")).toInt(), duplicates);
+    // Nothing changed on the receiving machine; a message arrives once.
+    QCOMPARE(m_shellB->device(QStringLiteral("devB")).value(QStringLiteral("device_name")).toString(),
+             QStringLiteral("Desk devB"));
+    QCOMPARE(m_shellB->status(QStringLiteral("devA")), 1);
+    if (rejected == 0) {
+        QCOMPARE(m_shellB->notice().size(), 1);
+        QVERIFY(m_shellB->notice(300).isEmpty());
+    }
+}
+
+void tst_Federation::brokerRestartAndKill()
+{
+    QVERIFY(m_shellB->listen(1, 6));
+    m_broker->stop();
+    QString error;
+    QVERIFY2(m_broker->start(&error), qPrintable(error));
+    // Both come back and publish their presence again into the empty broker; a message still goes through.
+    QTRY_VERIFY_WITH_TIMEOUT(federation(*m_a).value(QStringLiteral("connected")).toBool()
+                                 && federation(*m_b).value(QStringLiteral("connected")).toBool(),
+                             kRemoteMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_shellB->status(QStringLiteral("devA")) + m_shellA->status(QStringLiteral("devB")), 2,
+                              kRemoteMs);
+    const QJsonObject answer =
+        m_shellA->softBus(1, 6,
+                          {{QStringLiteral("to"), QJsonObject{{QStringLiteral("device_id"), QStringLiteral("devB")}}},
+                           {QStringLiteral("action"), QStringLiteral("chat")},
+                           {QStringLiteral("content"), QStringLiteral("after restart")}});
+    QCOMPARE(answer.value(QStringLiteral("msg")).toString(), QStringLiteral("delivered"));
+    QCOMPARE(m_shellB->notice().size(), 1);
+
+    // A killed cirrad: the broker's last will marks its device offline within the keep-alive.
+    m_a->kill();
+    QTRY_COMPARE_WITH_TIMEOUT(m_shellB->status(QStringLiteral("devA")), 0, kRemoteMs);
+}
+
+void tst_Federation::unusableSettings_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("inConfigFile");
+    QTest::addColumn<int>("credentialsMode"); // 0: no file
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("credentials readable by others") << "mqtt://127.0.0.1:1" << false << 0644 << false;
+    QTest::newRow("no credentials") << "mqtt://127.0.0.1:1" << false << 0 << false;
+    QTest::newRow("password in the URL") << "mqtt://alice:secret@127.0.0.1:1" << false << 0600 << false;
+    QTest::newRow("other scheme") << "http://127.0.0.1:1" << false << 0600 << false;
+    QTest::newRow("config file, no credentials: alone") << "mqtt://127.0.0.1:1" << true << 0 << true;
+    QTest::newRow("unreachable broker: alone") << "mqtt://127.0.0.1:1" << false << 0600 << true;
+}
+
+void tst_Federation::unusableSettings()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, inConfigFile);
+    QFETCH(int, credentialsMode);
+    QFETCH(bool, runs);
+    KCirradProcess cirrad;
+    if (credentialsMode != 0) {
+        QVERIFY(writeCredentials(cirrad));
+        QVERIFY(::chmod(QFile::encodeName(cirrad.stateDir() + QStringLiteral("/broker-credentials")).constData(),
+                        mode_t(credentialsMode))
+                == 0);
+    }
+    QStringList args;
+    if (inConfigFile) {
+        QFile config(cirrad.stateDir() + QStringLiteral("/cirrad.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly) && config.write("broker=" + url.toUtf8() + "\n") > 0);
+    } else {
+        args << QStringLiteral("--broker") << url;
+    }
+    cirrad.setSocketPath(m_sockets.filePath(QStringLiteral("settings.sock")));
+    QCOMPARE(cirrad.start(args), runs);
+    if (!runs) {
+        QVERIFY(cirrad.waitForExit(5000));
+        QCOMPARE(cirrad.process().exitCode(), 2);
+        // Whatever is wrong is named, the password never.
+        QVERIFY(!cirrad.output().contains("secret"));
+    }
+}
+
+void tst_Federation::tlsBroker_data()
+{
+    QTest::addColumn<bool>("withAuthority");
+    QTest::newRow("the test's authority") << true;
+    QTest::newRow("system authorities only") << false;
+}
+
+void tst_Federation::tlsBroker()
+{
+    // A certificate made now for 127.0.0.1; it never leaves the temporary folder.
+    QFETCH(bool, withAuthority);
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("broker.crt"));
+    const QString key = dir.filePath(QStringLiteral("broker.key"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        QSKIP("openssl cannot make a certificate here");
+    KMosquittoProcess broker;
+    broker.addUser(QStringLiteral("alice"), QStringLiteral("secret-a"));
+    broker.setTls(cert, key);
+    QString error;
+    QVERIFY2(broker.start(&error), qPrintable(error));
+    KCirradProcess cirrad;
+    QVERIFY(writeCredentials(cirrad));
+    cirrad.setSocketPath(m_sockets.filePath(QStringLiteral("tls.sock")));
+    QStringList args{QStringLiteral("--broker"), QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.port())};
+    if (withAuthority)
+        args << QStringLiteral("--broker-ca") << cert;
+    QVERIFY2(cirrad.start(args, &error), qPrintable(error));
+    if (withAuthority) {
+        QTRY_VERIFY_WITH_TIMEOUT(federation(cirrad).value(QStringLiteral("connected")).toBool(), kRemoteMs);
+    } else {
+        // Not trusted: the handshake fails, cirrad keeps serving alone.
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains(QLatin1String("OpenSSL Error")), kRemoteMs);
+        QVERIFY(!federation(cirrad).value(QStringLiteral("connected")).toBool());
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (KMosquittoProcess::program().isEmpty()) {
+        std::fprintf(stderr, "mosquitto is not installed; skipped\n");
+        return 77;
+    }
+    tst_Federation test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_federation.moc"
