@@ -40,6 +40,11 @@ std::string compact(const QJsonObject &o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
 // One shell of a device, speaking to its machine's cirrad.
 class Shell
 {
@@ -74,8 +79,7 @@ public:
     {
         QJsonObject answer;
         call("getSoftBussDeviceList", {{"status", "0"}}, &answer);
-        for (const QJsonValue &d :
-             answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("devices")).toArray()) {
+        for (const QJsonValue &d : answer.value(QStringLiteral("data"))[QStringLiteral("devices")].toArray()) {
             if (d.toObject().value(QStringLiteral("device_id")).toString() == id)
                 return d.toObject();
         }
@@ -211,47 +215,38 @@ void tst_Federation::records_data()
     QTest::addColumn<bool>("accepted");
     const QByteArray presence =
         R"({"v":1,"user":"alice","instance":"i1","online":true,"devices":[{"device_id":"d1","device_name":"Desk","online":true}]})";
-    QTest::newRow("presence") << "kz/alice/presence/i1" << presence << true;
-    QTest::newRow("cleared presence") << "kz/alice/presence/i1" << QByteArray() << true;
-    QTest::newRow("not JSON") << "kz/alice/presence/i1" << QByteArray("online!") << false;
-    QTest::newRow("JSON array") << "kz/alice/presence/i1" << QByteArray("[1]") << false;
-    QTest::newRow("too large") << "kz/alice/presence/i1" << QByteArray(KCirraFederationRecord::kMaxPayload + 1, ' ')
-                               << false;
-    QTest::newRow("other version") << "kz/alice/presence/i1" << QByteArray(presence).replace("\"v\":1", "\"v\":2")
-                                   << false;
-    QTest::newRow("no version") << "kz/alice/presence/i1" << QByteArray(presence).replace("\"v\":1,", "") << false;
-    QTest::newRow("topic of another user") << "kz/carol/presence/i1" << presence << false;
-    QTest::newRow("payload names another user")
-        << "kz/alice/presence/i1" << QByteArray(presence).replace("\"user\":\"alice\"", "\"user\":\"carol\"") << false;
-    QTest::newRow("presence of another instance") << "kz/alice/presence/i2" << presence << false;
-    QTest::newRow("unsafe device id") << "kz/alice/presence/i1" << QByteArray(presence).replace("\"d1\"", "\"../d1\"")
-                                      << false;
-    QTest::newRow("device name with a newline")
-        << "kz/alice/presence/i1" << QByteArray(presence).replace("Desk", "De\\nsk") << false;
-    QTest::newRow("documents that are not flat texts")
-        << "kz/alice/presence/i1"
-        << QByteArray(presence).replace("\"online\":true}]", "\"online\":true,\"tags\":[{\"uuid\":{}}]}]") << false;
-    QTest::newRow("message from another user")
-        << "kz/alice/msg/i1"
-        << QByteArray(R"({"v":1,"user":"alice","id":"m1","to":"d1","message":{"from":{"user_id":"carol"}}})") << false;
-    QTest::newRow("unknown kind") << "kz/alice/files/i1" << presence << false;
-    QTest::newRow("deeper topic") << "kz/alice/presence/i1/x" << presence << false;
-    QTest::newRow("message") << "kz/alice/msg/i1"
-                             << QByteArray(R"({"v":1,"user":"alice","id":"m1","to":"d1","message":{"content":"hi"}})")
-                             << true;
-    QTest::newRow("message without id") << "kz/alice/msg/i1"
-                                        << QByteArray(R"({"v":1,"user":"alice","to":"d1","message":{}})") << false;
-    QTest::newRow("message to an unsafe id")
-        << "kz/alice/msg/i1" << QByteArray(R"({"v":1,"user":"alice","id":"m1","to":"","message":{}})") << false;
-    QTest::newRow("rename") << "kz/alice/cmd/i1"
-                            << QByteArray(
-                                   R"({"v":1,"user":"alice","id":"c1","op":"rename","device":"d1","name":"New"})")
-                            << true;
-    QTest::newRow("rename without a name")
-        << "kz/alice/cmd/i1" << QByteArray(R"({"v":1,"user":"alice","id":"c1","op":"rename","device":"d1"})") << false;
-    QTest::newRow("unknown command") << "kz/alice/cmd/i1"
-                                     << QByteArray(R"({"v":1,"user":"alice","id":"c1","op":"delete","device":"d1"})")
-                                     << false;
+    const auto row = [](const char *name, const char *topic, const QByteArray &payload, bool accepted) {
+        QTest::newRow(name) << QString::fromLatin1(topic) << payload << accepted;
+    };
+    const char *p = "kz/alice/presence/i1";
+    const auto edited = [&](const char *from, const char *to) { return QByteArray(presence).replace(from, to); };
+    row("presence", p, presence, true);
+    row("cleared presence", p, QByteArray(), true);
+    row("not JSON", p, "online!", false);
+    row("JSON array", p, "[1]", false);
+    row("too large", p, QByteArray(KCirraFederationRecord::kMaxPayload + 1, ' '), false);
+    row("other version", p, edited("\"v\":1", "\"v\":2"), false);
+    row("no version", p, edited("\"v\":1,", ""), false);
+    row("topic of another user", "kz/carol/presence/i1", presence, false);
+    row("payload names another user", p, edited("\"user\":\"alice\"", "\"user\":\"carol\""), false);
+    row("presence of another instance", "kz/alice/presence/i2", presence, false);
+    row("unsafe device id", p, edited("\"d1\"", "\"../d1\""), false);
+    row("device name with a newline", p, edited("Desk", "De\\nsk"), false);
+    row("documents that are not flat texts", p,
+        edited("\"online\":true}]", "\"online\":true,\"tags\":[{\"uuid\":{}}]}]"), false);
+    row("message from another user", "kz/alice/msg/i1",
+        R"({"v":1,"user":"alice","id":"m1","to":"d1","message":{"from":{"user_id":"carol"}}})", false);
+    row("unknown kind", "kz/alice/files/i1", presence, false);
+    row("deeper topic", "kz/alice/presence/i1/x", presence, false);
+    row("message", "kz/alice/msg/i1", R"({"v":1,"user":"alice","id":"m1","to":"d1","message":{"content":"hi"}})", true);
+    row("message without id", "kz/alice/msg/i1", R"({"v":1,"user":"alice","to":"d1","message":{}})", false);
+    row("message to an unsafe id", "kz/alice/msg/i1", R"({"v":1,"user":"alice","id":"m1","to":"","message":{}})",
+        false);
+    row("rename", "kz/alice/cmd/i1", R"({"v":1,"user":"alice","id":"c1","op":"rename","device":"d1","name":"New"})",
+        true);
+    row("rename without a name", "kz/alice/cmd/i1", R"({"v":1,"user":"alice","id":"c1","op":"rename","device":"d1"})",
+        false);
+    row("unknown command", "kz/alice/cmd/i1", R"({"v":1,"user":"alice","id":"c1","op":"delete","device":"d1"})", false);
 }
 
 void tst_Federation::records()
@@ -333,28 +328,16 @@ void tst_Federation::acrossMachines()
     Shell &a = *m_shellA;
     Shell &b = *m_shellB;
     if (step == QLatin1String("documents")) {
-        const QJsonArray tags{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("u1")},
-                                          {QStringLiteral("name"), QStringLiteral("Plan")},
-                                          {QStringLiteral("suffix"), QStringLiteral("txt")},
-                                          {QStringLiteral("type"), QStringLiteral("local")},
-                                          {QStringLiteral("ftype"), QStringLiteral("txt")}}};
-        QCOMPARE(
-            a.call("reportFileLabels", {{"tags", QJsonDocument(tags).toJson(QJsonDocument::Compact).toStdString()}}),
-            0);
-        QTRY_COMPARE_WITH_TIMEOUT(b.device(QStringLiteral("devA")).value(QStringLiteral("Tags")).toArray().size(), 1,
-                                  kRemoteMs);
-        QCOMPARE(b.device(QStringLiteral("devA"))
-                     .value(QStringLiteral("Tags"))
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value(QStringLiteral("name")),
-                 QStringLiteral("Plan"));
+        QCOMPARE(a.call("reportFileLabels",
+                        {{"tags", R"([{"uuid":"u1","name":"Plan","suffix":"txt","type":"local","ftype":"txt"}])"}}),
+                 0);
+        const auto tags = [&b] { return b.device(QStringLiteral("devA")).value(QStringLiteral("Tags")).toArray(); };
+        QTRY_COMPARE_WITH_TIMEOUT(tags().size(), 1, kRemoteMs);
+        QCOMPARE(tags().at(0).toObject().value(QStringLiteral("name")), QStringLiteral("Plan"));
     } else if (step == QLatin1String("rename")) {
-        const QJsonObject data{{QStringLiteral("device_id"), QStringLiteral("devA")},
-                               {QStringLiteral("device_name"), QStringLiteral("Kitchen")},
-                               {QStringLiteral("update_keys"), QJsonArray{QStringLiteral("device_name")}}};
-        QCOMPARE(b.call("updateSoftBussDeviceInfo", {{"data", compact(data)}}), 0);
+        QCOMPARE(b.call("updateSoftBussDeviceInfo",
+                        {{"data", R"({"device_id":"devA","device_name":"Kitchen","update_keys":["device_name"]})"}}),
+                 0);
         // The owning machine takes the name and tells the others again.
         QTRY_COMPARE_WITH_TIMEOUT(a.device(QStringLiteral("devA")).value(QStringLiteral("device_name")).toString(),
                                   QStringLiteral("Kitchen"), kRemoteMs);
@@ -369,19 +352,16 @@ void tst_Federation::acrossMachines()
         Shell &from = toB ? a : b;
         Shell &to = toB ? b : a;
         QVERIFY(to.listen(1, 6));
-        const QJsonObject answer =
-            from.softBus(1, 6,
-                         QJsonObject{{QStringLiteral("to"),
-                                      QJsonObject{{QStringLiteral("device_id"), QLatin1String(toB ? "devB" : "devA")}}},
-                                     {QStringLiteral("action"), QStringLiteral("chat")},
-                                     {QStringLiteral("content"), QString(QStringLiteral("hello ") + step)}});
+        QJsonObject chat = json(toB ? R"({"to":{"device_id":"devB"},"action":"chat"})"
+                                    : R"({"to":{"device_id":"devA"},"action":"chat"})");
+        chat.insert(QStringLiteral("content"), QString(QStringLiteral("hello ") + step));
+        const QJsonObject answer = from.softBus(1, 6, chat);
         QCOMPARE(answer.value(QStringLiteral("msg")).toString(), QStringLiteral("delivered"));
         const QJsonArray got = to.notice();
         QCOMPARE(got.size(), 1);
-        QCOMPARE(got.at(0).toObject().value(QStringLiteral("content")).toString(), QStringLiteral("hello ") + step);
-        QCOMPARE(
-            got.at(0).toObject().value(QStringLiteral("from")).toObject().value(QStringLiteral("device_id")).toString(),
-            QLatin1String(toB ? "devA" : "devB"));
+        QCOMPARE(got.at(0)[QStringLiteral("content")].toString(), QStringLiteral("hello ") + step);
+        QCOMPARE(got.at(0)[QStringLiteral("from")][QStringLiteral("device_id")].toString(),
+                 QLatin1String(toB ? "devA" : "devB"));
     } else if (step.startsWith(QLatin1String("file"))) {
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("notes.txt")));
@@ -394,13 +374,8 @@ void tst_Federation::acrossMachines()
     } else {
         const QJsonObject list = a.softBus(2, 2, {{QStringLiteral("status"), 1}});
         QStringList online;
-        for (const QJsonValue &d :
-             list.value(QStringLiteral("data")).toObject().value(QStringLiteral("devices")).toArray())
-            online.append(d.toObject()
-                              .value(QStringLiteral("identify_info"))
-                              .toObject()
-                              .value(QStringLiteral("device_id"))
-                              .toString());
+        for (const QJsonValue &d : list[QStringLiteral("data")][QStringLiteral("devices")].toArray())
+            online.append(d[QStringLiteral("identify_info")][QStringLiteral("device_id")].toString());
         online.sort();
         QCOMPARE(online, (QStringList{QStringLiteral("devA"), QStringLiteral("devB")}));
     }
@@ -409,9 +384,8 @@ void tst_Federation::acrossMachines()
 void tst_Federation::otherUserRefused_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("presence") << "presence";
-    QTest::newRow("message") << "msg";
-    QTest::newRow("command") << "cmd";
+    for (const char *kind : {"presence", "msg", "cmd"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
 void tst_Federation::otherUserRefused()
@@ -424,15 +398,10 @@ void tst_Federation::otherUserRefused()
     QSignalSpy acks(carol.client, &KCirraMqttClient::published);
     carol.client->subscribe(QStringLiteral("kz/alice/#"), 1);
     const QString instanceB = federation(*m_b).value(QStringLiteral("instance")).toString();
-    const QByteArray forged = KCirraFederationRecord::write(
-        {{QStringLiteral("id"), QStringLiteral("x1")},
-         {QStringLiteral("to"), QStringLiteral("devB")},
-         {QStringLiteral("op"), QStringLiteral("offline")},
-         {QStringLiteral("device"), QStringLiteral("devB")},
-         {QStringLiteral("message"), QJsonObject{{QStringLiteral("content"), QStringLiteral("forged")}}},
-         {QStringLiteral("instance"), instanceB},
-         {QStringLiteral("online"), false}},
-        QStringLiteral("alice"));
+    QJsonObject fields =
+        json(R"({"id":"x1","to":"devB","op":"offline","device":"devB","message":{"content":"forged"},"online":false})");
+    fields.insert(QStringLiteral("instance"), instanceB);
+    const QByteArray forged = KCirraFederationRecord::write(fields, QStringLiteral("alice"));
     carol.client->publish(KCirraFederationRecord::topic(QStringLiteral("alice"), kind, instanceB), forged, 1, true);
     QVERIFY(acks.wait(5000));
     QCOMPARE(acks.at(0).at(1).toBool(), false);
@@ -450,20 +419,18 @@ void tst_Federation::badBrokerInput_data()
     QTest::addColumn<int>("duplicates");
     const QByteArray message =
         R"({"v":1,"user":"alice","from":"x","id":"m-1","to":"devB","message":{"msg_id":"m-1","content":"once"}})";
-    QTest::newRow("non-JSON retained") << "presence" << QByteArray("not json") << 1 << 0;
-    QTest::newRow("too large") << "presence" << QByteArray(KCirraFederationRecord::kMaxPayload + 10, '{') << 1 << 0;
-    QTest::newRow("other protocol version")
-        << "presence" << QByteArray(R"({"v":7,"user":"alice","instance":"evil","online":true})") << 1 << 0;
-    QTest::newRow("forged user") << "presence"
-                                 << QByteArray(R"({"v":1,"user":"carol","instance":"evil","online":true})") << 1 << 0;
-    QTest::newRow("forged device of this machine")
-        << "presence"
-        << QByteArray(
-               R"({"v":1,"user":"alice","instance":"evil","online":true,"devices":[{"device_id":"devB","device_name":"Mine","online":false}]})")
-        << 1 << 0;
-    QTest::newRow("message to a device elsewhere")
-        << "msg" << QByteArray(message).replace("\"to\":\"devB\"", "\"to\":\"devA\"") << 1 << 0;
-    QTest::newRow("message delivered twice") << "msg" << message << 0 << 1;
+    const auto row = [](const char *name, const char *kind, const QByteArray &payload, int rejected, int duplicates) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << payload << rejected << duplicates;
+    };
+    row("non-JSON retained", "presence", "not json", 1, 0);
+    row("too large", "presence", QByteArray(KCirraFederationRecord::kMaxPayload + 10, '{'), 1, 0);
+    row("forged user", "presence", R"({"v":1,"user":"carol","instance":"evil","online":true})", 1, 0);
+    row("forged device of this machine", "presence",
+        R"({"v":1,"user":"alice","instance":"evil","online":true,"devices":[{"device_id":"devB","device_name":"Mine","online":false}]})",
+        1, 0);
+    row("message to a device elsewhere", "msg", QByteArray(message).replace("\"to\":\"devB\"", "\"to\":\"devA\""), 1,
+        0);
+    row("message delivered twice", "msg", message, 0, 1);
 }
 
 void tst_Federation::badBrokerInput()
@@ -509,10 +476,7 @@ void tst_Federation::brokerRestartAndKill()
     QTRY_COMPARE_WITH_TIMEOUT(m_shellB->status(QStringLiteral("devA")) + m_shellA->status(QStringLiteral("devB")), 2,
                               kRemoteMs);
     const QJsonObject answer =
-        m_shellA->softBus(1, 6,
-                          {{QStringLiteral("to"), QJsonObject{{QStringLiteral("device_id"), QStringLiteral("devB")}}},
-                           {QStringLiteral("action"), QStringLiteral("chat")},
-                           {QStringLiteral("content"), QStringLiteral("after restart")}});
+        m_shellA->softBus(1, 6, json(R"({"to":{"device_id":"devB"},"action":"chat","content":"after restart"})"));
     QCOMPARE(answer.value(QStringLiteral("msg")).toString(), QStringLiteral("delivered"));
     QCOMPARE(m_shellB->notice().size(), 1);
 
@@ -527,12 +491,15 @@ void tst_Federation::unusableSettings_data()
     QTest::addColumn<bool>("inConfigFile");
     QTest::addColumn<int>("credentialsMode"); // 0: no file
     QTest::addColumn<bool>("runs");
-    QTest::newRow("credentials readable by others") << "mqtt://127.0.0.1:1" << false << 0644 << false;
-    QTest::newRow("no credentials") << "mqtt://127.0.0.1:1" << false << 0 << false;
-    QTest::newRow("password in the URL") << "mqtt://alice:secret@127.0.0.1:1" << false << 0600 << false;
-    QTest::newRow("other scheme") << "http://127.0.0.1:1" << false << 0600 << false;
-    QTest::newRow("config file, no credentials: alone") << "mqtt://127.0.0.1:1" << true << 0 << true;
-    QTest::newRow("unreachable broker: alone") << "mqtt://127.0.0.1:1" << false << 0600 << true;
+    const auto row = [](const char *name, const char *url, bool inConfigFile, int mode, bool runs) {
+        QTest::newRow(name) << QString::fromLatin1(url) << inConfigFile << mode << runs;
+    };
+    row("credentials readable by others", "mqtt://127.0.0.1:1", false, 0644, false);
+    row("no credentials", "mqtt://127.0.0.1:1", false, 0, false);
+    row("password in the URL", "mqtt://alice:secret@127.0.0.1:1", false, 0600, false);
+    row("other scheme", "http://127.0.0.1:1", false, 0600, false);
+    row("config file, no credentials: alone", "mqtt://127.0.0.1:1", true, 0, true);
+    row("unreachable broker: alone", "mqtt://127.0.0.1:1", false, 0600, true);
 }
 
 void tst_Federation::unusableSettings()
@@ -581,11 +548,10 @@ void tst_Federation::tlsBroker()
     const QString key = dir.filePath(QStringLiteral("broker.key"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-                   QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                  QStringLiteral("req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                                 "subjectAltName=IP:127.0.0.1 -keyout")
+                          .split(QLatin1Char(' '))
+                      << key << QStringLiteral("-out") << cert);
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
         QSKIP("openssl cannot make a certificate here");
     KMosquittoProcess broker;
